@@ -20,7 +20,7 @@ constexpr ColourValue kCaption = MakeColour(240, 240, 240);
 constexpr ColourValue kFigures = MakeColour(176, 176, 176);
 constexpr ColourValue kHighlight = MakeColour(255, 200, 0);
 constexpr ColourValue kBest = MakeColour(120, 230, 120);
-constexpr int kCaptionLines = 3;  // method; colours and time; likeness
+constexpr int kCaptionLines = 4;  // method; colours and time; likeness; ΔE and the colours used
 
 std::string OneDecimal(double value) {
     const long tenths = std::lround(value * 10);
@@ -114,16 +114,19 @@ void DrawSheetTile(Picture& sheet, const SheetLayout& layout, int n, const Metho
     const std::string figures = std::to_string(tile.colours) + (tile.colours == 1 ? " colour, " : " colours, ") +
                                 std::to_string(tile.milliseconds) + " ms";
     DrawText(drawn, box.left, captionTop + kGlyphLineHeight * text, figures, kFigures, text);
-    // The font has no Greek: "dE" stands for ΔE.
-    const std::string score =
-        "likeness " + OneDecimal(tile.likeness) + " dE " + OneDecimal(tile.deltaE) + (best ? " best" : "");
+    // The score and its mark get a line of their own, and so do ΔE and the set: side by side they
+    // ran past a half- or quarter-size tile's edge, which cut off the mark and the set.
     const int scoreTop = captionTop + 2 * kGlyphLineHeight * text;
-    DrawText(drawn, box.left, scoreTop, score, best ? kBest : kFigures, text);
-    // The set it was converted with, as squares after the score.
+    DrawText(drawn, box.left, scoreTop, "likeness " + OneDecimal(tile.likeness) + (best ? " best" : ""),
+             best ? kBest : kFigures, text);
+    // The font has no Greek: "dE" stands for ΔE.
+    const std::string deltaE = "dE " + OneDecimal(tile.deltaE);
+    const int setTop = scoreTop + kGlyphLineHeight * text;
+    DrawText(drawn, box.left, setTop, deltaE, kFigures, text);
     const int square = (kGlyphLineHeight - 1) * text;
-    int left = box.left + (static_cast<int>(score.size()) + 1) * kGlyphAdvance * text;
+    int left = box.left + (static_cast<int>(deltaE.size()) + 1) * kGlyphAdvance * text;
     for (ColourValue colour : tile.swatches) {
-        FillBox(drawn, {left, scoreTop, square, square}, colour);
+        FillBox(drawn, {left, setTop, square, square}, colour);
         left += square + text;
     }
     Paste(sheet, drawn, whole.left, whole.top);

@@ -27,8 +27,9 @@ struct TileBox {
     bool Contains(int x, int y) const { return x >= left && y >= top && x < left + width && y < top + height; }
 };
 
-// Where the tiles of a sheet go: a grid of previews reduced by scale, each with three caption
-// lines below it (method; colour count and milliseconds; likeness score, the lowest marked best).
+// Where the tiles of a sheet go: a grid of previews reduced by scale, each with four caption
+// lines below it (method; colour count and milliseconds; likeness score, the lowest marked best;
+// ΔE and the colours it was converted with).
 class SheetLayout {
 public:
     explicit SheetLayout(int scale = 2, int columns = 6);

@@ -102,5 +102,25 @@ TEST(MethodSheet, TilesSitInTheGridWithTheirPreviewAndFrameTheChosenMethod) {
     }
 }
 
+// The set a tile was converted with shows below its picture, at every size, even with a long
+// score and the best mark beside it.
+TEST(MethodSheet, EachTileShowsTheColoursItWasConvertedWith) {
+    const std::vector<ColourValue> set = {MakeColour(1, 2, 3), MakeColour(250, 5, 7), MakeColour(9, 240, 11),
+                                          MakeColour(13, 14, 230)};
+    MethodTile tile{24, Picture(kPreviewWidth, kPreviewHeight, MakeColour(128, 128, 128)), 4, 1234, 100.8, 22.1, set};
+    for (int scale : {1, 2, 4}) {
+        SCOPED_TRACE(scale);
+        const SheetLayout layout(scale, 1);
+        const Picture sheet = ComposeSheet({tile}, layout, 0);
+        const TileBox whole = layout.TileAt(0), picture = layout.PictureBox(0);
+        for (ColourValue colour : set) {
+            bool shown = false;
+            for (int y = picture.top + picture.height; y < whole.top + whole.height; ++y)
+                for (int x = whole.left; x < whole.left + whole.width; ++x) shown = shown || sheet.Pixel(x, y) == colour;
+            EXPECT_TRUE(shown) << GetRed(colour) << "," << GetGreen(colour) << "," << GetBlue(colour);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vorbix
