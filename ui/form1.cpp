@@ -216,6 +216,8 @@ void Form1::ShowState() {
     ShowSwatches();
     Inspect();
     ShowInspector();
+    // Both show the same part: the source in the result's machine pixels.
+    for (PictureView* view : {pic5_, pic2_}) view->SetMachineColumns(ModeOf(session_.Mode()).width);
     pic5_->update();
     pic2_->Show(&session_.Preview());
     if (zoomed_) zoomed_->Show(&session_.SourceView(), &session_.Preview());

@@ -27,7 +27,12 @@ void PictureView::Show(const Picture* picture) {
 }
 
 QSize PictureView::DrawnSize() const {
-    if (zoomable_) return size() * zoom_;
+    if (zoomable_) {
+        const QSize scaled = size() * zoom_;
+        if (machineColumns_ <= 0 || scaled.width() % machineColumns_ == 0) return scaled;
+        const int width = (scaled.width() / machineColumns_ + 1) * machineColumns_;
+        return {width, scaled.height() * width / scaled.width()};
+    }
     return picture_ ? QSize(picture_->Width(), picture_->Height()) * zoom_ : QSize();
 }
 
@@ -61,6 +66,12 @@ void PictureView::SetZoom(int zoom) {
     update();
 }
 
+void PictureView::SetMachineColumns(int columns) {
+    if (columns == machineColumns_) return;
+    machineColumns_ = columns;
+    PanTo(pan_);
+}
+
 void PictureView::MakeZoomable() {
     zoomable_ = true;
     update();
@@ -76,8 +87,9 @@ void PictureView::ZoomAt(int zoom, QPointF viewPoint) {
     zoom = std::clamp(zoom, 1, kMostZoom);
     if (zoom == zoom_) return;
     // The picture's point under the pointer stays under it.
-    const QPointF drawnPoint = (viewPoint + pan_) * zoom / zoom_;
+    const double before = DrawnSize().width();
     zoom_ = zoom;
+    const QPointF drawnPoint = (viewPoint + pan_) * (DrawnSize().width() / before);
     PanTo((drawnPoint - viewPoint).toPoint());
     if (onViewChange) onViewChange();
 }

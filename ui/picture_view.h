@@ -24,6 +24,11 @@ public:
     // press and release without a drag, reported at the release.
     void MakeZoomable();
     int Zoom() const { return zoom_; }
+    // The picture holds this many machine pixels across (0: no such grid). A zoomable view then
+    // draws it at the next width that gives each of them whole screen pixels, never a width
+    // that makes them alternately one and two pixels wide, which shows a dither's even pattern
+    // as stripes.
+    void SetMachineColumns(int columns);
     // The picture's pixel at a point of the view.
     QPointF PicturePoint(QPointF viewPoint) const;
     // Takes the other view's zoom and the part of the picture it shows.
@@ -62,6 +67,7 @@ private:
     QRect marker_;
     int zoom_ = 1;
     bool zoomable_ = false;
+    int machineColumns_ = 0;
     QPoint pan_;  // the view's top left in the drawn picture
     int wheelSteps_ = 0;  // in eighths of a degree, as wheels report them
     std::optional<QPoint> pressedAt_;  // a button is down here; a click or a drag follows

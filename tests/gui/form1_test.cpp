@@ -146,18 +146,22 @@ TEST_F(GuiTest, StartsWithEveryControlAtItsPlaceAndInItsStartState) {
     EXPECT_FALSE(chart->isVisible());
 }
 
-// Each machine pixel of the Graphics 4 result (2 x 2 preview pixels) is one block of the given
-// size on screen; the view shows the enlarged picture from the given point on.
-void ExpectMachinePixelBlocks(QWidget* view, const Picture& preview, int block, QPoint shownFrom = {}) {
+// Each machine pixel of the result (`across` x 2 preview pixels: 2 in Graphics 4, 1 in
+// Graphics 2) is one block of the given size on screen; the view shows the enlarged picture from
+// the given point on.
+void ExpectMachinePixelBlocks(QWidget* view, const Picture& preview, QSize block, int across = 2,
+                              QPoint shownFrom = {}) {
     const QImage shown = view->grab().toImage();
     int wrong = 0;
     for (int y = 0; y < shown.height(); ++y)
         for (int x = 0; x < shown.width(); ++x) {
-            const int px = 2 * ((shownFrom.x() + x) / block), py = 2 * ((shownFrom.y() + y) / block);
+            const int px = across * ((shownFrom.x() + x) / block.width()),
+                      py = 2 * ((shownFrom.y() + y) / block.height());
             if (!preview.Contains(px, py)) continue;
             wrong += shown.pixelColor(x, y) != QColorOf(preview.Pixel(px, py));
         }
-    EXPECT_EQ(wrong, 0) << view->objectName().toStdString() << " in blocks of " << block;
+    EXPECT_EQ(wrong, 0) << view->objectName().toStdString() << " in blocks of " << block.width() << " x "
+                        << block.height();
 }
 
 TEST_F(GuiTest, LargerWindowGrowsThePreviewsInWholePixelStepsAndTheBaseSizeKeepsEveryPlace) {
@@ -204,13 +208,23 @@ TEST_F(GuiTest, LargerWindowGrowsThePreviewsInWholePixelStepsAndTheBaseSizeKeeps
         {"Status", {848, 944, 704, 17}},         // as much wider as the previews
     };
     for (const auto& control : grown) EXPECT_EQ(Find(control.name)->geometry(), control.place) << control.name;
-    ExpectMachinePixelBlocks(Find("Pic2"), session().Preview(), 3);
+    ExpectMachinePixelBlocks(Find("Pic2"), session().Preview(), {3, 3});
 
     resized(base);
     EXPECT_EQ(client->size(), QSize(1349, 730));
     for (QWidget* control : controls())
         EXPECT_EQ(control->geometry(), basePlaces[control->objectName()]) << control->objectName().toStdString();
-    ExpectMachinePixelBlocks(Find("Pic2"), session().Preview(), 2);
+    ExpectMachinePixelBlocks(Find("Pic2"), session().Preview(), {2, 2});
+
+    // Three screen pixels per line would make Graphics 2's pixels one and a half wide: its
+    // previews show them whole, 2 x 4, and dragging shows the rest.
+    resized(base + QSize(2 * 256, 240));
+    Click("Option2_0");
+    for (const char* view : {"Pic5", "Pic2"}) EXPECT_EQ(Find(view)->size(), QSize(768, 720)) << view;
+    ExpectMachinePixelBlocks(Find("Pic2"), session().Preview(), {2, 4}, 1);
+    EXPECT_EQ(Find<PictureView>("Pic5")->PicturePoint(QPoint(767, 719)), QPointF(383.5, 359.5));
+    resized(base);
+    ExpectMachinePixelBlocks(Find("Pic2"), session().Preview(), {1, 2}, 1);
 }
 
 TEST_F(GuiTest, CtrlWheelZoomsBothPreviewsInWholeStepsAndDraggingPansThemWithoutAClick) {
@@ -233,7 +247,7 @@ TEST_F(GuiTest, CtrlWheelZoomsBothPreviewsInWholeStepsAndDraggingPansThemWithout
     EXPECT_EQ(pic2->Zoom(), 2);
     EXPECT_EQ(pic5->Zoom(), 2);
     EXPECT_EQ(pic2->PicturePoint(pointer), pointed);  // the picture stays put under the pointer
-    ExpectMachinePixelBlocks(pic2, session().Preview(), 4, pointer);  // at twice the size, from twice the pointer
+    ExpectMachinePixelBlocks(pic2, session().Preview(), {4, 4}, 2, pointer);  // at twice the size, from twice the pointer
 
     const long conversions = Conversions();
     const QPointF grabbed = pic2->PicturePoint(QPoint(300, 300));
