@@ -69,8 +69,13 @@ void PictureView::SetZoom(int zoom) {
 void PictureView::SetMachineColumns(int columns) {
     if (columns == machineColumns_) return;
     machineColumns_ = columns;
-    PanTo(pan_);
+    if (zoom_ == 1)
+        ShowMiddle();
+    else
+        PanTo(pan_);
 }
+
+void PictureView::ShowMiddle() { PanTo(QPoint((DrawnSize().width() - width()) / 2, (DrawnSize().height() - height()) / 2)); }
 
 void PictureView::MakeZoomable() {
     zoomable_ = true;
@@ -103,6 +108,7 @@ void PictureView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     const QSize before = event->oldSize();
     if (!zoomable_ || before.isEmpty()) return;
+    if (zoom_ == 1) return ShowMiddle();
     // The same part of the picture stays in view as the view grows.
     PanTo(QPoint(pan_.x() * width() / before.width(), pan_.y() * height() / before.height()));
 }

@@ -27,7 +27,7 @@ public:
     // The picture holds this many machine pixels across (0: no such grid). A zoomable view then
     // draws it at the next width that gives each of them whole screen pixels, never a width
     // that makes them alternately one and two pixels wide, which shows a dither's even pattern
-    // as stripes.
+    // as stripes. Where that is wider than the view at 1×, the view shows the picture's middle.
     void SetMachineColumns(int columns);
     // The picture's pixel at a point of the view.
     QPointF PicturePoint(QPointF viewPoint) const;
@@ -59,6 +59,7 @@ private:
     QSize DrawnSize() const;
     // Shows the part of the picture from this point of the drawn picture on, kept inside it.
     void PanTo(QPoint offset);
+    void ShowMiddle();
     void ZoomAt(int zoom, QPointF viewPoint);
     // The event with its position in the picture's pixels.
     void Forward(const std::function<void(QMouseEvent*)>& handler, QMouseEvent* event) const;

@@ -217,12 +217,14 @@ TEST_F(GuiTest, LargerWindowGrowsThePreviewsInWholePixelStepsAndTheBaseSizeKeeps
     ExpectMachinePixelBlocks(Find("Pic2"), session().Preview(), {2, 2});
 
     // Three screen pixels per line would make Graphics 2's pixels one and a half wide: its
-    // previews show them whole, 2 x 4, and dragging shows the rest.
+    // previews show them whole, 2 x 4, from the middle on, and dragging shows the rest.
     resized(base + QSize(2 * 256, 240));
     Click("Option2_0");
-    for (const char* view : {"Pic5", "Pic2"}) EXPECT_EQ(Find(view)->size(), QSize(768, 720)) << view;
-    ExpectMachinePixelBlocks(Find("Pic2"), session().Preview(), {2, 4}, 1);
-    EXPECT_EQ(Find<PictureView>("Pic5")->PicturePoint(QPoint(767, 719)), QPointF(383.5, 359.5));
+    for (const char* view : {"Pic5", "Pic2"}) {
+        EXPECT_EQ(Find(view)->size(), QSize(768, 720)) << view;
+        EXPECT_EQ(Find<PictureView>(view)->PicturePoint(QPoint(0, 0)), QPointF(64, 60)) << view;
+    }
+    ExpectMachinePixelBlocks(Find("Pic2"), session().Preview(), {2, 4}, 1, {256 / 2, 240 / 2});
     resized(base);
     ExpectMachinePixelBlocks(Find("Pic2"), session().Preview(), {1, 2}, 1);
 }
