@@ -11,6 +11,7 @@ import os
 import panel
 
 MEASURES = ("delta_e", "likeness")
+HALVES = ("tune", "held-out", "check")
 
 
 def score_pairs(cli, photos, pairs, jobs):
@@ -28,8 +29,9 @@ def main():
     parser.add_argument("--photos", required=True, help="folder of the photos (photos.sh fills one)")
     parser.add_argument("--jobs", type=int, default=2, help="conversions at once (default 2)")
     parser.add_argument("--list", action="store_true", help="also every pair's scores and whether each measure agrees")
+    parser.add_argument("--table", default=panel.TABLE, help="the pairs to score (default pairs.tsv; check_pairs.tsv)")
     args = parser.parse_args()
-    pairs = panel.read_pairs()
+    pairs = panel.read_pairs(args.table)
     scored = score_pairs(args.cli, args.photos, pairs, args.jobs)
     measures = [m for m in MEASURES if all(m in side for both in scored for side in both)]
 
@@ -42,7 +44,7 @@ def main():
                               for m in measures)
             print(f"{pair['id']}  {pair['half']:8}  mode {pair['mode']:>2}  eye {pair['preferred']}  {cells}")
 
-    for half in ("tune", "held-out"):
+    for half in sorted({p["half"] for p in pairs}, key=HALVES.index):
         ids = [p["id"] for p in pairs if p["half"] == half]
         for m in measures:
             hits = sum(agrees[i][m] for i in ids)
