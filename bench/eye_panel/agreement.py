@@ -11,7 +11,6 @@ import os
 import panel
 
 MEASURES = ("delta_e", "likeness")
-HALVES = ("tune", "held-out", "check")
 
 
 def score_pairs(cli, photos, pairs, jobs):
@@ -44,7 +43,7 @@ def main():
                               for m in measures)
             print(f"{pair['id']}  {pair['half']:8}  mode {pair['mode']:>2}  eye {pair['preferred']}  {cells}")
 
-    for half in sorted({p["half"] for p in pairs}, key=HALVES.index):
+    for half in sorted({p["half"] for p in pairs}, key=panel.HALVES.index):
         ids = [p["id"] for p in pairs if p["half"] == half]
         for m in measures:
             hits = sum(agrees[i][m] for i in ids)

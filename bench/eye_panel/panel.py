@@ -10,6 +10,8 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 TABLE = os.path.join(HERE, "pairs.tsv")
 COLUMNS = ["id", "half", "photo", "mode", "a", "b", "preferred", "reason"]
+# The check set (check_pairs.tsv) reports on a measure and never tunes one.
+HALVES = ("tune", "held-out", "check")
 
 
 def read_pairs(path=TABLE):
@@ -18,6 +20,8 @@ def read_pairs(path=TABLE):
     for row in rows:
         if list(row.keys()) != COLUMNS:
             raise SystemExit(f"{path}: columns must be {COLUMNS}")
+        if row["half"] not in HALVES:
+            raise SystemExit(f"{path}: pair {row['id']} is in half {row['half']!r}, not one of {HALVES}")
         if row["preferred"] not in ("A", "B"):
             raise SystemExit(f"{path}: pair {row['id']} prefers {row['preferred']!r}, not A or B")
     return rows
