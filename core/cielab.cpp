@@ -5,6 +5,15 @@
 
 #include "core/linear_light.h"
 
+// The likeness spends most of its time in these two loops. Where the processor has AVX2 they run
+// eight pixels an instruction instead of four: the same operations in the same order (no fused
+// multiply-add), so the same results on every machine.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define VORBIX_WIDE_ROWS [[gnu::target_clones("avx2", "default")]]
+#else
+#define VORBIX_WIDE_ROWS
+#endif
+
 namespace vorbix {
 
 Opponent OpponentOf(const PaletteEntry& colour) {
@@ -88,9 +97,13 @@ Matrix3 Ciede2000Root(const Lab& at) {
 }
 
 // Their loops run several pixels an instruction only with everything inlined, so they ask for that.
-[[gnu::flatten]] void LabRow(const float* const opponent[3], int w, float* const lab[3]) {
-    const float *o1 = opponent[0], *o2 = opponent[1], *o3 = opponent[2];
-    float *L = lab[0], *a = lab[1], *b = lab[2];
+namespace {
+
+// Rows said not to overlap: with six of them the compiler would not check every pair, and would
+// leave the loop to one pixel at a time.
+[[gnu::always_inline]] inline void LabPixels(const float* __restrict o1, const float* __restrict o2,
+                                             const float* __restrict o3, int w, float* __restrict L,
+                                             float* __restrict a, float* __restrict b) {
     for (int x = 0; x < w; ++x) {
         const LabOf<float> colour(o1[x], o2[x], o3[x]);
         L[x] = colour.L;
@@ -99,7 +112,13 @@ Matrix3 Ciede2000Root(const Lab& at) {
     }
 }
 
-[[gnu::flatten]] double Ciede2000Row(const float* const one[3], const float* const two[3], int w, float* differences) {
+}  // namespace
+
+VORBIX_WIDE_ROWS [[gnu::flatten]] void LabRow(const float* const opponent[3], int w, float* const lab[3]) {
+    LabPixels(opponent[0], opponent[1], opponent[2], w, lab[0], lab[1], lab[2]);
+}
+
+VORBIX_WIDE_ROWS [[gnu::flatten]] double Ciede2000Row(const float* const one[3], const float* const two[3], int w, float* differences) {
     const float *L1 = one[0], *a1 = one[1], *b1 = one[2], *L2 = two[0], *a2 = two[1], *b2 = two[2];
     for (int x = 0; x < w; ++x) differences[x] = Ciede2000Of(L1[x], a1[x], b1[x], L2[x], a2[x], b2[x]);
     return std::accumulate(differences, differences + w, 0.0);
