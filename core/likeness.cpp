@@ -91,67 +91,6 @@ std::vector<T> BlockErrors(const Grid& grid, const std::array<std::vector<T>, 6>
 
 // ---- Fast ----
 
-// CIELAB of the rows of a picture of few colours, each colour converted once as it comes: a
-// machine picture shows at most 16, so nearly every pixel is a look-up. A picture of many
-// colours (a reduced copy's blended dots) turns it to converting whole rows.
-class FewColoursLab {
-public:
-    void Row(const std::uint8_t* bytes, int w, float* const lab[3], float* const opponent[3]) {
-        if (manyColours_) {
-            OpponentRow(bytes, w, opponent[0], opponent[1], opponent[2]);
-            LabRow(opponent, w, lab);
-            return;
-        }
-        int misses = 0;
-        for (int x = 0; x < w; ++x) {
-            const std::uint8_t* pixel = bytes + 3 * x;
-            // The top byte set, so that no colour is the empty slot's 0.
-            const std::uint32_t key = pixel[0] | pixel[1] << 8 | pixel[2] << 16 | 1u << 24;
-            Slot& slot = slots_[(key * 2654435761u) >> 26];
-            if (slot.key != key) {
-                float o1, o2, o3;
-                OpponentRow(pixel, 1, &o1, &o2, &o3);
-                const LabOf<float> colour(o1, o2, o3);
-                slot = {key, {colour.L, colour.a, colour.b}};
-                ++misses;
-            }
-            for (int c = 0; c < 3; ++c) lab[c][x] = slot.lab[c];
-        }
-        manyColours_ = misses > w / 8;
-    }
-
-private:
-    struct Slot {
-        std::uint32_t key = 0;
-        std::array<float, 3> lab{};
-    };
-    std::array<Slot, 64> slots_{};
-    bool manyColours_ = false;
-};
-
-// Each pixel's CIEDE2000 between the two pictures' own colours, without the eye blur, averaged.
-// The shown picture is the machine's, of few colours.
-double DotDifference(const Picture& reference, const Picture& shown) {
-    const int w = reference.Width(), h = reference.Height();
-    std::vector<double> rowSums(h);
-    ParallelBands(h, 40LL * w, [&](int y0, int y1) {
-        std::vector<float> buffer(10 * static_cast<std::size_t>(w));
-        auto row = [&](int k) { return &buffer[static_cast<std::size_t>(k) * w]; };
-        float* opponent[3] = {row(0), row(1), row(2)};
-        float* lab[6] = {row(3), row(4), row(5), row(6), row(7), row(8)};
-        FewColoursLab shownLab;
-        for (int y = y0; y < y1; ++y) {
-            OpponentRow(reference.Row(y), w, opponent[0], opponent[1], opponent[2]);
-            LabRow(opponent, w, lab);
-            shownLab.Row(shown.Row(y), w, lab + 3, opponent);
-            rowSums[y] = Ciede2000Row(lab, lab + 3, w, row(9));
-        }
-    });
-    double sum = 0;
-    for (double s : rowSums) sum += s;
-    return sum / (static_cast<double>(w) * h);
-}
-
 // Over the blocks of one grid: both pictures' eye-blurred CIELAB summed ([p * 3 + c]), and the
 // pixels' S-CIELAB ΔE00 raised to the powers 1 ... pooling and summed ([k - 1]). The pooled error
 // of a block's pixels, (fine e + near)^pooling summed, follows from these by the binomial
@@ -236,8 +175,7 @@ double ScoreFast(const Picture& reference, const Picture& shown, double samplesP
         });
     }
     const double mean = PooledSum(blocks, near, weights.fineWeight, weights.pooling) / (static_cast<double>(w) * h);
-    const double dots = weights.dotWeight > 0 ? weights.dotWeight * DotDifference(reference, shown) : 0;
-    return std::pow(mean, 1.0 / std::max(1, weights.pooling)) + dots;
+    return std::pow(mean, 1.0 / std::max(1, weights.pooling));
 }
 
 // ---- Plain ----
@@ -291,14 +229,7 @@ double LikenessScorePlain(const Picture& reference, const Picture& shown, double
             const Lab q = LabOfOpponent({two[0].Row(y)[x], two[1].Row(y)[x], two[2].Row(y)[x]});
             sum += Power(weights.fineWeight * Ciede2000(p, q) + near[grid.At(x, y)], weights.pooling);
         }
-    double dots = 0;
-    auto labOf = [](ColourValue c) {
-        return LabOfOpponent(OpponentOf(PaletteEntry{static_cast<std::uint8_t>(GetBlue(c)), static_cast<std::uint8_t>(GetGreen(c)), static_cast<std::uint8_t>(GetRed(c))}));
-    };
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) dots += Ciede2000(labOf(reference.Pixel(x, y)), labOf(shown.Pixel(x, y)));
-    return std::pow(sum / (static_cast<double>(w) * h), 1.0 / std::max(1, weights.pooling)) +
-           weights.dotWeight * dots / (static_cast<double>(w) * h);
+    return std::pow(sum / (static_cast<double>(w) * h), 1.0 / std::max(1, weights.pooling));
 }
 
 }  // namespace vorbix

@@ -28,25 +28,19 @@ struct LikenessWeights {
     // The exponent of the Minkowski pooling of the pixels' errors (1 at least): above 1, a small
     // area far off costs more than its share of the picture.
     int pooling = 4;
-    // The mean CIEDE2000 between each pixel's own colour and the reference's, without the eye
-    // blur, weighed this much on top of the pooled score: the dots seen apart, as at a desk. Two
-    // swatches of unlike hues can blend to the right colour at a distance (dark red and cyan to a
-    // tan cat), yet the eye still sees a red and cyan picture.
-    double dotWeight = 1.0;
 };
 
 // How unlike reference shown looks to an eye seeing samplesPerDegree pixels per degree of view;
 // 0 for identical pictures, lower is closer. Each pixel's error is its block's window colour
 // difference and lost contrast plus its weighed S-CIELAB ΔE00, and the score their Minkowski
-// mean, plus the weighed mean difference of the dots' own colours. Pictures of different sizes
-// score infinity; two empty pictures 0.
+// mean. Pictures of different sizes score infinity; two empty pictures 0.
 // Single precision; the eye's blur as DeltaEScore's.
 double LikenessScore(const Picture& reference, const Picture& shown, double samplesPerDegree = kTvcSamplesPerDegree,
                      const LikenessWeights& weights = {});
 
-// The score, and in `parts` each pixel's part of its pooled error, row after row: that error is
-// the pooling's root of their mean, so a region's parts summed say how much it costs (the dots'
-// own colours come on top). Left empty when the sizes differ or the pictures are empty.
+// The score, and in `parts` each pixel's part of it, row after row: the score is the pooling's
+// root of their mean, so a region's parts summed say how much it costs. Left empty when the
+// sizes differ or the pictures are empty.
 double LikenessScore(const Picture& reference, const Picture& shown, std::vector<float>& parts,
                      double samplesPerDegree = kTvcSamplesPerDegree, const LikenessWeights& weights = {});
 

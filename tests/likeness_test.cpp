@@ -53,49 +53,19 @@ TEST(Likeness, IdenticalScoresZeroAndSizesMustMatch) {
     EXPECT_TRUE(parts.empty());
 }
 
-// The parts say where the pooled error comes from: their mean, under the pooling's root, is that
-// error; the dots' own colours come on top of it and leave the parts as they are.
-TEST(Likeness, PartsAddUpToThePooledError) {
+// The parts say where the score comes from: their mean, under the pooling's root, is the score.
+TEST(Likeness, PartsAddUpToTheScore) {
     const Picture photo = PhotoLike(130, 70), shown = WithNoise(photo);
     for (const int pooling : {1, 3}) {
         LikenessWeights weights;
         weights.pooling = pooling;
-        weights.dotWeight = 0;
         std::vector<float> parts;
-        const double pooled = LikenessScore(photo, shown, parts, kTvcSamplesPerDegree, weights);
+        const double score = LikenessScore(photo, shown, parts, kTvcSamplesPerDegree, weights);
         ASSERT_EQ(parts.size(), 130u * 70u);
         const double mean = std::accumulate(parts.begin(), parts.end(), 0.0) / parts.size();
-        EXPECT_NEAR(std::pow(mean, 1.0 / pooling), pooled, 1e-4 * pooled);
-
-        weights.dotWeight = 1;
-        std::vector<float> partsWithDots;
-        const double score = LikenessScore(photo, shown, partsWithDots, kTvcSamplesPerDegree, weights);
-        EXPECT_EQ(partsWithDots, parts);
-        EXPECT_GT(score, pooled);
+        EXPECT_NEAR(std::pow(mean, 1.0 / pooling), score, 1e-4 * score);
         EXPECT_DOUBLE_EQ(LikenessScore(photo, shown, kTvcSamplesPerDegree, weights), score);
     }
-}
-
-Picture CheckerOf(int w, int h, ColourValue one, ColourValue two) {
-    Picture p(w, h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) p.SetPixel(x, y, (x + y) % 2 ? one : two);
-    return p;
-}
-
-// Two swatches of unlike hues can blend at a distance to the photo's colour, as dark red and cyan
-// blend to a tan cat, yet a person sees a red and cyan picture and would rather have the photo's
-// own hue, lighter and darker. Both checkerboards here blend in light to the field's tan; the
-// blended colours alone prefer the unlike hues, as their lightness swings less.
-TEST(Likeness, DotsOfUnlikeHuesCostMoreThanDotsOfThePhotosHue) {
-    const Picture tan(64, 48, MakeColour(180, 140, 100));
-    const Picture unlike = CheckerOf(64, 48, MakeColour(238, 71, 21), MakeColour(67, 181, 136));
-    const Picture alike = CheckerOf(64, 48, MakeColour(131, 101, 71), MakeColour(216, 168, 121));
-    EXPECT_LT(LikenessScore(tan, alike), LikenessScore(tan, unlike));
-    LikenessWeights blendedOnly;
-    blendedOnly.dotWeight = 0;
-    EXPECT_GT(LikenessScore(tan, alike, kTvcSamplesPerDegree, blendedOnly),
-              LikenessScore(tan, unlike, kTvcSamplesPerDegree, blendedOnly));
 }
 
 // The fast score (the fast eye blur, single precision, blocks summed in strips) against the plain
@@ -108,7 +78,6 @@ TEST(Likeness, AgreesWithThePlainScore) {
     LikenessWeights blocksOnly;
     blocksOnly.fineWeight = 0;
     blocksOnly.pooling = 2;
-    blocksOnly.dotWeight = 0;
     struct Case {
         int w, h;
         double samplesPerDegree;
