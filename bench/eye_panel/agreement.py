@@ -28,7 +28,7 @@ def main():
     parser.add_argument("--photos", required=True, help="folder of the photos (photos.sh fills one)")
     parser.add_argument("--jobs", type=int, default=2, help="conversions at once (default 2)")
     parser.add_argument("--list", action="store_true", help="also every pair's scores and whether each measure agrees")
-    parser.add_argument("--table", default=panel.TABLE, help="the pairs to score (default pairs.tsv; check_pairs.tsv)")
+    parser.add_argument("--table", default=panel.TABLE, help="the pairs to score (default pairs.tsv; check_pairs.tsv, swatch_pairs.tsv)")
     args = parser.parse_args()
     pairs = panel.read_pairs(args.table)
     scored = score_pairs(args.cli, args.photos, pairs, args.jobs)

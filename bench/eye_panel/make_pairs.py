@@ -16,7 +16,7 @@ def main():
     parser.add_argument("--photos", required=True, help="folder of the photos (photos.sh fills one)")
     parser.add_argument("--out", required=True, help="folder for the pictures, created if missing")
     parser.add_argument("--only", nargs="*", help="just these pair ids")
-    parser.add_argument("--table", default=panel.TABLE, help="the pairs to make (default pairs.tsv; check_pairs.tsv)")
+    parser.add_argument("--table", default=panel.TABLE, help="the pairs to make (default pairs.tsv; check_pairs.tsv, swatch_pairs.tsv)")
     args = parser.parse_args()
     os.makedirs(args.out, exist_ok=True)
     for pair in panel.read_pairs(args.table):

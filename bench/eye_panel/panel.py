@@ -15,6 +15,9 @@ HALVES = ("tune", "held-out", "check")
 
 
 def read_pairs(path=TABLE):
+    # A table named as the README names them (check_pairs.tsv) is the one beside this file.
+    if not os.path.exists(path) and os.path.exists(os.path.join(HERE, path)):
+        path = os.path.join(HERE, path)
     with open(path, newline="", encoding="utf-8") as f:
         rows = list(csv.DictReader(f, delimiter="\t"))
     for row in rows:
