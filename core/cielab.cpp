@@ -96,7 +96,6 @@ Matrix3 Ciede2000Root(const Lab& at) {
     return CholeskyRoot(form);
 }
 
-// Their loops run several pixels an instruction only with everything inlined, so they ask for that.
 namespace {
 
 // Rows said not to overlap: with six of them the compiler would not check every pair, and would
@@ -114,6 +113,7 @@ namespace {
 
 }  // namespace
 
+// Their loops run several pixels an instruction only with everything inlined, so they ask for that.
 VORBIX_WIDE_ROWS [[gnu::flatten]] void LabRow(const float* const opponent[3], int w, float* const lab[3]) {
     LabPixels(opponent[0], opponent[1], opponent[2], w, lab[0], lab[1], lab[2]);
 }
